@@ -28,13 +28,17 @@ MainWindow::MainWindow(const QUrl &catalogueServer, QWidget *parent)
     , m_iTitleClickedCount(0)
     , m_bUpgradeable(true)
 {
+    // The catalogue object keeps the saved language, whose font is the application's before the form exists:
+    // set later, the new font would travel to every widget of the form (a millisecond at start). And before
+    // the sheet, which fixes the family of every widget it gives a font size to.
+    m_syncCloud = catalogueServer.isEmpty() ? new SyncCloud(this) : new SyncCloud(catalogueServer, this);
+    applyLanguageFont(m_syncCloud->currentLanguage());
     ui->setupUi(this);
     // Before DeviceFlash exists: on Windows it registers its notifications on the native window, which a
     // change of these flags would re-create, silently dropping the registrations.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 
     m_translator = new QTranslator(this);
-    m_syncCloud = catalogueServer.isEmpty() ? new SyncCloud(this) : new SyncCloud(catalogueServer, this);
     m_deviceFlash = new DeviceFlash(this);
 
     ui->pushButton_Restore->hide();
@@ -42,9 +46,6 @@ MainWindow::MainWindow(const QUrl &catalogueServer, QWidget *parent)
     startBusyAnimation();
 
     ui->toolButton_Settings->setEnabled(false);
-
-    // Before the sheet, which fixes the family of every widget it gives a font size to.
-    applyLanguageFont(m_syncCloud->currentLanguage());
 
     // Without its sheet the window still works, unstyled; there is nothing the user could do about it.
     QFile styleSheet(QStringLiteral(":/ui/style.qss"));

@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -155,9 +156,12 @@ int main(int argc, char *argv[])
     // One private home for all runs: the first start of each program is a warm-up, the measured ones
     // start as a user's usual start does, with the settings and catalogue already stored.
     QTemporaryDir home;
-    QDir(home.path()).mkdir(QStringLiteral("runtime"));
-    QFile::setPermissions(
-        home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A desktop session's runtime folder is a tmpfs (logind's /run/user/<uid>), where the lock files that the
+    // single-instance guard and the adapter lock write cost no disk flush; /dev/shm is one here too.
+    const QString tmpfs = QStringLiteral("/dev/shm");
+    QTemporaryDir runtime(QFileInfo(tmpfs).isWritable() ? tmpfs + QStringLiteral("/tavrune-bench-XXXXXX")
+                                                        : home.filePath(QStringLiteral("runtime-XXXXXX")));
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // A screen at 100%, as the users' usual one: the offscreen screen's own 100 dpi would scale the tool, which
@@ -167,7 +171,7 @@ int main(int argc, char *argv[])
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     // The single-instance guard keeps its files there: a tool started by hand or by a test is never met.
     environment.insert(QStringLiteral("TMPDIR"), home.path());
     environment.insert(QStringLiteral("http_proxy"), server.baseUrl());
