@@ -8,6 +8,7 @@
 #include "ui/mainwindow.h"
 
 #include <QDebug>
+#include <QLayout>
 
 int main(int argc, char *argv[])
 {
@@ -32,6 +33,10 @@ int main(int argc, char *argv[])
     // Built in a later start as well, so that the hand-over below speaks in that start's language.
     MainWindow window;
 
+    // Its style and layout worked out now, while the guard may still be deciding, the window only has to be
+    // mapped and painted once it may show; a later start spends these milliseconds for nothing.
+    window.ensurePolished();
+    window.layout()->activate();
     if (app.isSecondaryInstance()) {
         const QString text = QObject::tr("Tavrune Firmware Tool is already running!");
         // Whether the running instance got it or not, this start has nothing more to do.
